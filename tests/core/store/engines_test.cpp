@@ -1,0 +1,306 @@
+// The store on both engines: the same statements give the same rows in the same order on a
+// catalogue file and on a catalogue in a PostgreSQL database (the test run's private server).
+#include "store/catalogue_connection.h"
+#include "store/catalogue_error.h"
+#include "store/postgres_engine.h"
+#include "store/server_catalogue.h"
+#include "store/sql_dialect.h"
+#include "support/private_postgres.h"
+#include "support/temp_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace tunebay {
+namespace {
+
+using test::Engine;
+using test::EngineCatalogue;
+
+class BothEngines : public testing::TestWithParam<Engine> {};
+
+#define MAKE_CATALOGUE(name)                                                                       \
+    EngineCatalogue name(GetParam());                                                              \
+    if (!name.unavailable().empty())                                                               \
+    GTEST_SKIP() << name.unavailable()
+
+TEST_P(BothEngines, TemplateHoldsTheFixedRows) {
+    MAKE_CATALOGUE(catalogue);
+    EXPECT_EQ(catalogue.connection.CountItems(), 0);
+    EXPECT_EQ(catalogue.scalar("SELECT COUNT(*) FROM tblGenre"), "127");
+    EXPECT_EQ(catalogue.scalar("SELECT sName FROM tblGenre WHERE lID=17"), "Rock");
+    EXPECT_EQ(catalogue.scalar("SELECT sValue FROM tblDBInfo WHERE sID='DBVERSION'"), "1,0");
+    EXPECT_EQ(catalogue.scalar("SELECT COUNT(*) FROM tblOptionalType WHERE lTableType=9"), "7");
+    ResultSet row = catalogue.connection.Execute("SELECT lID, sName AS Title FROM tblGenre");
+    EXPECT_EQ(row.ColumnName(0), "lID");
+    EXPECT_EQ(row.ColumnName(1), "Title");
+}
+
+TEST_P(BothEngines, HistoricalStatementsRunAsWritten) {
+    MAKE_CATALOGUE(catalogue);
+    auto& db = catalogue.connection;
+    db.Execute("INSERT INTO tblGroup (sName) VALUES ('ABBA')");
+    const long long abba = db.LastInsertedId();
+    db.ExecuteWith("INSERT INTO tblGroup (sName) VALUES (?)", {std::string_view("Émile")});
+    const long long emile = db.LastInsertedId();
+    EXPECT_EQ(emile, abba + 1);
+    EXPECT_EQ(catalogue.scalar("SELECT FIRST(lID) FROM tblGroup WHERE sName='abba'"),
+              std::to_string(abba));
+    // LIKE and the name columns ignore ASCII case only, as SQLite's NOCASE and LIKE do.
+    EXPECT_EQ(catalogue.scalar("SELECT COUNT(*) FROM tblGroup WHERE sName LIKE 'ab%'"), "1");
+    EXPECT_EQ(catalogue.scalar("SELECT COUNT(*) FROM tblGroup WHERE sName LIKE 'é%'"), "0");
+    EXPECT_EQ(catalogue.scalar("SELECT COUNT(*) FROM tblGroup WHERE sName = 'éMILE'"), "0");
+    EXPECT_EQ(catalogue.scalar("SELECT COUNT(*) FROM tblGroup WHERE sName = 'ÉMILE'"), "1");
+    ResultSet found = db.ExecuteWith("SELECT lID FROM tblGroup WHERE sName = ?", {"abba"});
+    ASSERT_FALSE(found.IsEof());
+    EXPECT_EQ(found.GetInt64(0), abba);
+    found = ResultSet();
+
+    db.Execute("INSERT INTO tblOptional (lTableID, lOptionalTypeID, lValue, fValue) "
+               "VALUES (1, 4118, 1, 1234567890123)");
+    EXPECT_EQ(catalogue.scalar("SELECT COUNT(*) FROM tblOptional WHERE lValue=TRUE"), "1");
+    EXPECT_EQ(catalogue.scalar("SELECT fValue FROM tblOptional"), "1234567890123");
+    EXPECT_EQ(catalogue.scalar("SELECT AVG(lValue) FROM tblOptional"), "1");
+    db.Execute("DELETE * FROM tblOptional");
+    EXPECT_EQ(db.ChangedRows(), 1);
+    db.Execute("DELETE * FROM tblGroup WHERE lID=" + std::to_string(emile));
+    EXPECT_EQ(db.ChangedRows(), 1);
+    // A deleted row's id is never handed out again.
+    db.Execute("INSERT INTO tblGroup (sName) VALUES ('Queen')");
+    EXPECT_EQ(db.LastInsertedId(), emile + 1);
+}
+
+TEST_P(BothEngines, FailedStatementInsideATransactionIsUndoneAlone) {
+    MAKE_CATALOGUE(catalogue);
+    auto& db = catalogue.connection;
+    {
+        CatalogueTransaction transaction(db);
+        db.Execute("INSERT INTO tblGroup (sName) VALUES ('Kept')");
+        EXPECT_THROW(db.Execute("INSERT INTO tblGroup (sName) VALUES ('kept')"), CatalogueError);
+        EXPECT_THROW(db.Execute("SELECT nothing FROM tblNowhere"), CatalogueError);
+        db.Execute("INSERT INTO tblFolder (sName) VALUES ('After')");
+        transaction.Commit();
+    }
+    {
+        CatalogueTransaction transaction(db);
+        db.Execute("INSERT INTO tblFolder (sName) VALUES ('Rolled back')");
+    }
+    EXPECT_EQ(catalogue.rows("SELECT sName FROM tblGroup"), "Kept");
+    EXPECT_EQ(catalogue.rows("SELECT sName FROM tblFolder WHERE sName <> 'Default'"), "After");
+}
+
+TEST_P(BothEngines, FileNamesThatAreNotUtf8ReadBackByteForByte) {
+    MAKE_CATALOGUE(catalogue);
+    auto& db = catalogue.connection;
+    const std::vector<std::string> names = {"caf\xE9.mp3", "\xFF\xFE", "ok \xC3\xA9.mp3",
+                                            "\xF4\x8F\xBF\xBD"
+                                            "E9",
+                                            "a\xC3"};
+    for (const auto& name : names) {
+        db.ExecuteWith("INSERT INTO tblMedia (sName, sFileName) VALUES ('x', ?)",
+                       {std::string_view(name)});
+        ResultSet row = db.ExecuteWith("SELECT sFileName FROM tblMedia WHERE sFileName = ?",
+                                       {std::string_view(name)});
+        ASSERT_FALSE(row.IsEof());
+        EXPECT_EQ(row.GetText(0), name);
+    }
+    EXPECT_EQ(catalogue.scalar("SELECT COUNT(*) FROM tblMedia WHERE sFileName = 'caf\xE9.mp3'"),
+              "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, BothEngines, testing::Values(Engine::File, Engine::Server),
+                         [](const auto& info) { return test::EngineLabel(info.param); });
+
+// The statements the browse and search code issues, run on the same rows in both engines.
+TEST(SameRowsOnBothEngines, BrowseAndSearchStatements) {
+    EngineCatalogue server(Engine::Server);
+    if (!server.unavailable().empty())
+        GTEST_SKIP() << server.unavailable();
+    EngineCatalogue file(Engine::File);
+    const std::vector<std::string> seed = {
+        "INSERT INTO tblGroup (sName) VALUES ('beatles')",
+        "INSERT INTO tblGroup (sName) VALUES ('Abba')",
+        "INSERT INTO tblGroup (sName) VALUES ('Zappa')",
+        "INSERT INTO tblGroup (sName) VALUES ('Ärzte')",
+        "INSERT INTO tblPackage (sName) VALUES ('Gold')",
+        "INSERT INTO tblPackage (sName) VALUES (NULL)",
+        "INSERT INTO tblDirectory (sLocal) VALUES ('/music/')",
+        "INSERT INTO tblMedia (sName, sFileName, lDirectoryID, lLength, fSize, lGenreID) VALUES "
+        "('Waterloo', 'w.mp3', 1, 170, 4000000, 13)",
+        "INSERT INTO tblMedia (sName, sFileName, lDirectoryID, lLength, fSize, lGenreID) VALUES "
+        "('help!', 'h.mp3', 1, 140, 3000000.5, 17)",
+        "INSERT INTO tblMedia (sName, sFileName, lDirectoryID, lLength, fSize) VALUES "
+        "(NULL, 'n.mp3', 1, 0, 0)",
+        "INSERT INTO tblMedia (sName, sFileName, lDirectoryID, lLength, fSize) VALUES "
+        "('Help!', 'h2.mp3', 1, 141, 3000001)",
+        "INSERT INTO tblItem (lMediaID, lGroupID, lPackageID) VALUES (1, 2, 1)",
+        "INSERT INTO tblItem (lMediaID, lGroupID, lPackageID) VALUES (2, 1, 2)",
+        "INSERT INTO tblItem (lMediaID, lGroupID, lPackageID) VALUES (3, 3, 2)",
+        "INSERT INTO tblItem (lMediaID, lGroupID, lPackageID) VALUES (4, 4, 1)",
+        "INSERT INTO tblOptional (lTableID, lOptionalTypeID, fValue) VALUES (1, 4118, 4000000)",
+        "INSERT INTO tblOptional (lTableID, lOptionalTypeID, fValue) VALUES (2, 4118, 4000000)",
+    };
+    for (const auto& statement : seed) {
+        file.connection.Execute(statement);
+        server.connection.Execute(statement);
+    }
+    const std::vector<std::string> queries = {
+        // the item list in group order, names compared in byte order
+        "SELECT tblGroup.sName, tblMedia.sName, tblMedia.lLength FROM tblItem "
+        "INNER JOIN tblMedia ON tblItem.lMediaID = tblMedia.lID "
+        "INNER JOIN tblGroup ON tblItem.lGroupID = tblGroup.lID "
+        "ORDER BY tblGroup.sName, tblMedia.sName, tblItem.lID",
+        // NULLs first ascending, last descending
+        "SELECT sName FROM tblMedia ORDER BY sName, lID",
+        "SELECT sName FROM tblMedia ORDER BY sName DESC, lID",
+        "SELECT tblPackage.sName, COUNT(*) FROM tblItem LEFT JOIN tblPackage ON "
+        "tblItem.lPackageID = tblPackage.lID GROUP BY tblPackage.lID, tblPackage.sName "
+        "ORDER BY tblPackage.sName",
+        // searches
+        "SELECT lID FROM tblMedia WHERE sName LIKE '%HELP%' ORDER BY lID",
+        "SELECT lID FROM tblMedia WHERE sName = 'help!' ORDER BY lID",
+        "SELECT tblMedia.lID FROM tblMedia WHERE tblMedia.lGenreID = 17 OR "
+        "tblMedia.fSize > 3500000 ORDER BY tblMedia.lID",
+        "SELECT COUNT(*), SUM(lLength), TOTAL(fSize), MAX(fSize) FROM tblMedia",
+        "SELECT fValue FROM tblMediaDuplicatesSize",
+        "SELECT sName FROM tblGroup WHERE lID IN (SELECT lGroupID FROM tblItem) "
+        "ORDER BY sName LIMIT 2 OFFSET 1",
+        "SELECT sLocal || sFileName FROM tblMedia INNER JOIN tblDirectory ON "
+        "tblMedia.lDirectoryID = tblDirectory.lID ORDER BY tblMedia.lID",
+        "SELECT SUBSTR(sName, 1, 3), LENGTH(sName) FROM tblMedia WHERE sName IS NOT NULL "
+        "ORDER BY lID",
+        "SELECT COUNT(*) FROM (SELECT tblMedia.lGenreID FROM tblMedia WHERE tblMedia.lGenreID <> "
+        "255 GROUP BY tblMedia.lGenreID)",
+    };
+    for (const auto& query : queries)
+        EXPECT_EQ(server.rows(query), file.rows(query)) << query;
+}
+
+TEST(ServerCatalogue, NewRefusesAForeignDatabaseAndReplacesOnlyItsOwn) {
+    std::string why;
+    test::PrivateServer* server = test::PrivateServer::Get(why);
+    if (!server)
+        GTEST_SKIP() << why;
+    CCatalogueConnection db;
+    ASSERT_EQ(db.Open(CatalogueConnectionString(server->NewDatabase())), 0);
+    std::string reason;
+    ASSERT_TRUE(CreateServerCatalogue(db, test::templatePath().string(), false, reason)) << reason;
+    db.Execute("INSERT INTO tblGroup (sName) VALUES ('Abba')");
+    EXPECT_FALSE(CreateServerCatalogue(db, test::templatePath().string(), false, reason));
+    EXPECT_NE(reason.find("--force"), std::string::npos);
+    ASSERT_TRUE(CreateServerCatalogue(db, test::templatePath().string(), true, reason)) << reason;
+    ResultSet groups = db.Execute("SELECT COUNT(*) FROM tblGroup");
+    EXPECT_EQ(groups.GetText(0), "0");
+    groups = ResultSet();
+
+    db.Execute("CREATE TABLE accounts (id integer)");
+    EXPECT_FALSE(CreateServerCatalogue(db, test::templatePath().string(), true, reason));
+    EXPECT_NE(reason.find("accounts"), std::string::npos);
+    ResultSet kept = db.Execute("SELECT COUNT(*) FROM accounts");
+    EXPECT_EQ(kept.GetText(0), "0");
+}
+
+TEST(ServerCatalogue, AddressWithAPasswordIsRefusedWithoutShowingIt) {
+    CCatalogueConnection db;
+    EXPECT_NE(db.Open(CatalogueConnectionString("postgresql://me:s3cr3t@localhost/music")), 0);
+    EXPECT_EQ(db.OpenError().find("s3cr3t"), std::string::npos);
+    EXPECT_NE(db.Open(CatalogueConnectionString("postgresql:///music?password=s3cr3t")), 0);
+    EXPECT_EQ(db.OpenError().find("s3cr3t"), std::string::npos);
+}
+
+TEST(ServerCatalogue, FourProcessesWritingKeepEveryEdit) {
+    std::string why;
+    test::PrivateServer* server = test::PrivateServer::Get(why);
+    if (!server)
+        GTEST_SKIP() << why;
+    EngineCatalogue catalogue(Engine::Server);
+    constexpr int kWriters = 4;
+    constexpr int kEdits = 50;
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int status = 0;
+            {
+                CCatalogueConnection own;
+                if (own.Open(CatalogueConnectionString(catalogue.name())) != 0)
+                    ::_exit(2);
+                try {
+                    for (int edit = 0; edit < kEdits; ++edit) {
+                        CatalogueTransaction transaction(own);
+                        own.ExecuteWith("INSERT INTO tblPackage (sName) VALUES (?)",
+                                        {std::string_view("w" + std::to_string(writer) + "-" +
+                                                          std::to_string(edit))});
+                        own.Execute("UPDATE tblGenre SET lID = lID WHERE lID = 255");
+                        transaction.Commit();
+                    }
+                } catch (const CatalogueError&) {
+                    status = 1;
+                }
+            }
+            ::_exit(status); // never the parent's exit handlers: they stop the server
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(catalogue.scalar("SELECT COUNT(DISTINCT sName) FROM tblPackage"),
+              std::to_string(kWriters * kEdits));
+}
+
+// The statement text each engine is given.
+TEST(ServerDialect, TranslatesTheHistoricalStatements) {
+    const struct {
+        const char* jet;
+        const char* server;
+    } cases[] = {
+        {"SELECT * FROM tblMedia WHERE lID=? AND sFileName=?",
+         "SELECT * FROM tblMedia WHERE lID=$1 AND sFileName=$2"},
+        {"DELETE * FROM tblItem WHERE lValue=TRUE", "DELETE FROM tblItem WHERE lValue=1"},
+        {"SELECT lID FROM tblGroup WHERE tblGroup.sName = ? AND x = '?'",
+         "SELECT lID FROM tblGroup WHERE lower(tblGroup.sName) = lower($1 COLLATE \"C\") AND "
+         "x = '?'"},
+        {"UPDATE tblGroup SET sName = 'A' WHERE sName <> 'b'",
+         "UPDATE tblGroup SET sName = 'A' WHERE lower(sName) <> lower('b' COLLATE \"C\")"},
+        {"SELECT a FROM t WHERE b LIKE 'x%' ORDER BY a, b DESC",
+         "SELECT a FROM t WHERE b ILIKE 'x%' ORDER BY a NULLS FIRST, b DESC NULLS LAST"},
+        {"SELECT sName FROM g ORDER BY g.sName DESC, lID",
+         "SELECT sName FROM g ORDER BY lower(g.sName) DESC NULLS LAST, lID NULLS FIRST"},
+        {"SELECT DISTINCT sName FROM g ORDER BY sName",
+         "SELECT DISTINCT sName FROM g ORDER BY sName NULLS FIRST"},
+        {"SELECT (SELECT a FROM t ORDER BY lower(a) LIMIT 1), IFNULL(b, 0) FROM u ORDER BY 1",
+         "SELECT (SELECT a FROM t ORDER BY lower(a) NULLS FIRST LIMIT 1), COALESCE(b, 0) FROM u "
+         "ORDER BY 1 NULLS FIRST"},
+        {"SELECT 'it''s TRUE LIKE ?' FROM t", "SELECT 'it''s TRUE LIKE ?' FROM t"},
+        {"SELECT COUNT(*) FROM (SELECT a FROM t GROUP BY a) WHERE x IN (SELECT b FROM (SELECT b "
+         "FROM u) v)",
+         "SELECT COUNT(*) FROM (SELECT a FROM t GROUP BY a) AS tb_derived1 WHERE x IN (SELECT b "
+         "FROM (SELECT b FROM u) v)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateJetSqlForServer(c.jet), c.server) << c.jet;
+}
+
+TEST(ServerDialect, TextThatIsNotUtf8IsEscapedReversibly) {
+    for (const std::string& bytes :
+         {std::string("plain"), std::string("caf\xE9"), std::string("\xF4\x8F\xBF\xBD~"),
+          std::string("\xC3"), std::string("\xED\xA0\x80"),
+          std::string("\xF4\x8F\xBF\xBD"
+                      "41")}) {
+        const std::string server = BytesToServerText(bytes);
+        EXPECT_EQ(ServerTextToBytes(server), bytes);
+    }
+    EXPECT_EQ(BytesToServerText("caf\xC3\xA9"), "caf\xC3\xA9");
+}
+
+} // namespace
+} // namespace tunebay
