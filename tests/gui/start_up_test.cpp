@@ -5,7 +5,9 @@
 #include "item_list_model.h"
 #include "jukora_app.h"
 #include "main_frame.h"
+#include "store/server_catalogue.h"
 #include "support/catalogue_builder.h"
+#include "support/private_postgres.h"
 #include "window_fixture.h"
 
 #include <QFileInfo>
@@ -177,6 +179,61 @@ private slots:
         app->ExitInstance();
         QCOMPARE(fixture.store.values["Settings/ItemOrder"], std::string("-9"));
         QCOMPARE(fixture.store.values["Recent File List/File1"], catalogue.path().string());
+    }
+
+    void serverCatalogueOpensFromItsAddressAndStaysInTheRecentList() {
+        std::string why;
+        PrivateServer* server = PrivateServer::Get(why);
+        if (!server)
+            QSKIP(why.c_str());
+        const std::string uri = server->NewDatabase();
+        {
+            CCatalogueConnection connection;
+            QCOMPARE(connection.Open(CatalogueConnectionString(uri)), 0);
+            std::string reason;
+            QVERIFY2(CreateServerCatalogue(connection, templatePath().string(), false, reason),
+                     reason.c_str());
+        }
+        AppFixture fixture;
+        auto app = fixture.makeApp();
+        QVERIFY(app->InitInstance({}, {}));
+        CMainFrame* frame = app->MainFrame();
+
+        struct Refused {
+            QString address;
+            QString message;
+        };
+        // A password is refused before anything of the address is kept or shown.
+        for (const Refused& refused :
+             {Refused{"postgresql://me:s3cret@nas/music", "holds a password"},
+              Refused{"postgresql:///music?password=s3cret", "holds a password"},
+              Refused{"/music/catalogue.tbf", "begins with postgresql://"}}) {
+            fixture.prompter.serverAddress = refused.address;
+            QVERIFY(!frame->OpenServerCatalogue());
+            QVERIFY2(fixture.prompter.messages.last().contains(refused.message),
+                     qPrintable(fixture.prompter.messages.last()));
+            QVERIFY(!fixture.prompter.messages.last().contains("s3cret"));
+        }
+        fixture.prompter.serverAddress = QString::fromStdString(uri);
+        QVERIFY(frame->OpenServerCatalogue());
+        QCOMPARE(frame->CataloguePath(), QString::fromStdString(uri));
+        // Asked again, the dialog starts from the open server catalogue's address.
+        fixture.prompter.serverAddress.clear();
+        QVERIFY(!frame->OpenServerCatalogue());
+        QCOMPARE(fixture.prompter.proposedAddresses.last(), QString::fromStdString(uri));
+
+        QVERIFY(frame->close());
+        app->ExitInstance();
+        QCOMPARE(fixture.store.values["Recent File List/File1"], uri);
+        for (const auto& [name, value] : fixture.store.values)
+            QVERIFY2(value.find("s3cret") == std::string::npos, name.c_str());
+
+        // The next start opens it again from the list.
+        AppFixture next;
+        next.store.values["Recent File List/File1"] = uri;
+        auto again = next.makeApp();
+        QVERIFY(again->InitInstance({}, {}));
+        QCOMPARE(again->MainFrame()->CataloguePath(), QString::fromStdString(uri));
     }
 };
 
